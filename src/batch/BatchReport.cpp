@@ -117,17 +117,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<BatchReport> BatchReport::open(const QString &spec, QString *error)
+std::unique_ptr<BatchReport> BatchReport::open(const QString &target, QString *error)
 {
-    if (spec.startsWith(QLatin1String("sqlite:"))) {
+    if (target.startsWith(QLatin1String("sqlite:"))) {
         auto sql = std::make_unique<SqlReport>();
-        if (!sql->open(QStringLiteral("QSQLITE"), QUrl(), spec.mid(7), error))
+        if (!sql->open(QStringLiteral("QSQLITE"), QUrl(), target.mid(7), error))
             return nullptr;
         return sql;
     }
-    if (spec.startsWith(QLatin1String("postgresql://")) ||
-        spec.startsWith(QLatin1String("postgres://"))) {
-        const QUrl url(spec);
+    if (target.startsWith(QLatin1String("postgresql://")) ||
+        target.startsWith(QLatin1String("postgres://"))) {
+        const QUrl url(target);
         if (!url.isValid() || url.path().size() < 2) {
             *error = QStringLiteral("postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE");
             return nullptr;
@@ -137,12 +137,12 @@ std::unique_ptr<BatchReport> BatchReport::open(const QString &spec, QString *err
             return nullptr;
         return sql;
     }
-    QFile file(spec);
+    QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         *error = file.errorString();
         return nullptr;
     }
-    return std::make_unique<FileReport>(spec);
+    return std::make_unique<FileReport>(target);
 }
 
 QJsonObject RecordJson(const BatchRecord &r)
