@@ -47,7 +47,8 @@ public:
         QSqlDatabase::removeDatabase(m_connection);
     }
 
-    bool open(const QString &driver, const QUrl &url, const QString &file, QString *error)
+    bool open(const QString &driver, const PostgresTarget &server, const QString &file,
+              QString *error)
     {
         if (!QSqlDatabase::isDriverAvailable(driver)) {
             *error = QStringLiteral("Qt SQL driver %1 is not installed").arg(driver);
@@ -56,12 +57,12 @@ public:
         m_connection = QUuid::createUuid().toString();
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);
         if (file.isEmpty()) {
-            db.setHostName(url.host());
-            if (url.port() > 0)
-                db.setPort(url.port());
-            db.setUserName(url.userName());
-            db.setPassword(url.password());
-            db.setDatabaseName(url.path().mid(1));
+            // No password is set: libpq takes it from PGPASSWORD or the password file.
+            db.setHostName(server.host);
+            db.setPort(server.port);
+            db.setUserName(server.user);
+            db.setDatabaseName(server.database);
+            db.setConnectOptions(server.options);
         } else {
             db.setDatabaseName(file);
         }
@@ -115,25 +116,138 @@ private:
     QString m_connection;
 };
 
+QString Decoded(const QString &text)
+{
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
+// A value as libpq's connection string quotes it.
+QString Quoted(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+bool IsKeyword(const QString &key)
+{
+    if (key.isEmpty())
+        return false;
+    for (const QChar c : key)
+        if (!(c >= QLatin1Char('a') && c <= QLatin1Char('z')) && c != QLatin1Char('_'))
+            return false;
+    return true;
+}
+
+QString PasswordRefused()
+{
+    return QStringLiteral("口令不能写在命令行上(其他用户可以看到), 请用 PGPASSWORD 或 ~/.pgpass");
+}
+
 } // namespace
+
+bool ParsePostgresTarget(const QString &target, PostgresTarget *out, QString *error)
+{
+    // postgresql://[user@][host][:port][/dbname][?key=value&...], each part percent-encoded.
+    qsizetype start = -1;
+    for (const char *scheme : {"postgresql://", "postgres://"})
+        if (target.startsWith(QLatin1String(scheme)))
+            start = qsizetype(qstrlen(scheme));
+    if (start < 0) {
+        *error = QStringLiteral("不是 postgresql:// 地址");
+        return false;
+    }
+    QString rest = target.mid(start);
+    QString query, path;
+    if (const qsizetype q = rest.indexOf(QLatin1Char('?')); q >= 0) {
+        query = rest.mid(q + 1);
+        rest.truncate(q);
+    }
+    if (const qsizetype slash = rest.indexOf(QLatin1Char('/')); slash >= 0) {
+        path = rest.mid(slash + 1);
+        rest.truncate(slash);
+    }
+    PostgresTarget t;
+    if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        if (rest.left(at).contains(QLatin1Char(':'))) {
+            *error = PasswordRefused();
+            return false;
+        }
+        t.user = Decoded(rest.left(at));
+        rest = rest.mid(at + 1);
+    }
+    QString port;
+    if (rest.startsWith(QLatin1Char('['))) { // [IPv6 address]
+        const qsizetype close = rest.indexOf(QLatin1Char(']'));
+        if (close < 0 || (close + 1 < rest.size() && rest.at(close + 1) != QLatin1Char(':'))) {
+            *error = QStringLiteral("IPv6 地址应写成 [ADDRESS]:PORT");
+            return false;
+        }
+        t.host = rest.mid(1, close - 1);
+        port = rest.mid(close + 2);
+    } else {
+        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+        t.host = Decoded(rest.left(colon));
+        port = colon < 0 ? QString() : rest.mid(colon + 1);
+    }
+    t.database = Decoded(path);
+
+    QStringList options;
+    for (const QString &pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        const QString key = Decoded(pair.left(eq));
+        const QString value = eq < 0 ? QString() : Decoded(pair.mid(eq + 1));
+        if (key == QLatin1String("host"))
+            t.host = value;
+        else if (key == QLatin1String("port"))
+            port = value;
+        else if (key == QLatin1String("user"))
+            t.user = value;
+        else if (key == QLatin1String("dbname"))
+            t.database = value;
+        else if (key == QLatin1String("password")) {
+            *error = PasswordRefused();
+            return false;
+        } else if (!IsKeyword(key) || value.contains(QLatin1Char(';'))) {
+            // The driver joins its options with ';' and hands them on unquoted.
+            *error = QStringLiteral("无法传给数据库驱动的参数: %1").arg(pair);
+            return false;
+        } else {
+            options << key + QLatin1Char('=') + Quoted(value);
+        }
+    }
+    if (t.host.contains(QLatin1Char(','))) {
+        *error = QStringLiteral("只能写一个主机");
+        return false;
+    }
+    if (!port.isEmpty()) {
+        bool ok = false;
+        t.port = port.toInt(&ok);
+        if (!ok || t.port < 1 || t.port > 65535) {
+            *error = QStringLiteral("端口无效: %1").arg(port);
+            return false;
+        }
+    }
+    t.options = options.join(QLatin1Char(';'));
+    *out = t;
+    return true;
+}
 
 std::unique_ptr<BatchReport> BatchReport::open(const QString &target, QString *error)
 {
     if (target.startsWith(QLatin1String("sqlite:"))) {
         auto sql = std::make_unique<SqlReport>();
-        if (!sql->open(QStringLiteral("QSQLITE"), QUrl(), target.mid(7), error))
+        if (!sql->open(QStringLiteral("QSQLITE"), PostgresTarget(), target.mid(7), error))
             return nullptr;
         return sql;
     }
     if (target.startsWith(QLatin1String("postgresql://")) ||
         target.startsWith(QLatin1String("postgres://"))) {
-        const QUrl url(target);
-        if (!url.isValid() || url.path().size() < 2) {
-            *error = QStringLiteral("postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE");
+        PostgresTarget server;
+        if (!ParsePostgresTarget(target, &server, error))
             return nullptr;
-        }
         auto sql = std::make_unique<SqlReport>();
-        if (!sql->open(QStringLiteral("QPSQL"), url, QString(), error))
+        if (!sql->open(QStringLiteral("QPSQL"), server, QString(), error))
             return nullptr;
         return sql;
     }
